@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace vantrelle::http {
 namespace {
 
@@ -189,19 +191,24 @@ TEST(SynchronousRequest, RequestCarriesMethodHeadersAcceptTypesAndBody)
         std::string expected;
     } cases[] = {
         { "plain GET", "GET", {}, {}, "",
-            "GET /echo?x=1\nAccept: */*\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: " },
+            "GET /echo?x=1\nAccept: (none)\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: " },
+        { "empty first accept line", "GET", { "", "text/html" }, {}, "",
+            "GET /echo?x=1\nAccept: (none)\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: " },
+        { "Accept among the header lines", "GET", {}, { "Accept: text/plain" }, "",
+            "GET /echo?x=1\nAccept: text/plain\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: " },
         { "empty second accept line", "GET", { "text/html", "", "image/gif" }, {}, "",
             "GET /echo?x=1\nAccept: text/html\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: " },
         { "150 accept lines", "GET", manyTypes, {}, "",
             "GET /echo?x=1\nAccept: " + firstHundred
                 + "\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: " },
         { "two header lines", "GET", {}, { "X-Test: one", "X-Other: two" }, "",
-            "GET /echo?x=1\nAccept: */*\nX-Test: one\nX-Other: two\nUser-Agent: Quorvane WinInet Component\nBody: " },
+            "GET /echo?x=1\nAccept: (none)\nX-Test: one\nX-Other: two\nUser-Agent: Quorvane WinInet "
+            "Component\nBody: " },
         { "POST with body", "POST", {}, { "Content-Type: text/plain" }, "title=Alien",
-            "POST /echo?x=1\nAccept: */*\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: "
+            "POST /echo?x=1\nAccept: (none)\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: "
             "title=Alien" },
         { "PUT", "PUT", {}, {}, "data",
-            "PUT /echo?x=1\nAccept: */*\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: data" },
+            "PUT /echo?x=1\nAccept: (none)\nX-Test: \nX-Other: \nUser-Agent: Quorvane WinInet Component\nBody: data" },
     };
     for (const auto& c : cases) {
         THttpRequest request;
@@ -282,11 +289,57 @@ TEST(Authentication, CredentialsSetInOnNeedAuthReachTheNextSending)
     }
 }
 
-TEST(Authentication, CredentialsInTheUrlAreSentAtOnce)
+// The credentials of the URL (or of UserName and Password) go only where they were given for,
+// and only once that server has asked: /whoami shows what reached it, "AUTHORIZATION|COOKIE".
+TEST(Authentication, CredentialsGoOnlyToTheirOriginAndOnlyWhenAsked)
 {
+    const std::string port = std::to_string(server().port());
+    const std::string withCredentials = "http://user:secret@127.0.0.1:" + port;
+    const std::string basic = "Basic dXNlcjpzZWNyZXQ=";
+    const struct {
+        const char* name;
+        std::string url;
+        std::vector<std::string> headers;
+        int needAuth;
+        std::string text;
+    } cases[] = {
+        { "never asked: never sent", withCredentials + "/whoami", {}, 0, "|" },
+        { "asked: answered", withCredentials + "/auth", {}, 1, "welcome" },
+        { "redirect within the origin keeps them",
+            withCredentials + "/redirect-to?auth=1&url=http://127.0.0.1:" + port + "/whoami", {}, 1, basic + "|" },
+        { "redirect to another host drops them",
+            withCredentials + "/redirect-to?auth=1&url=http://localhost:" + port + "/whoami", {}, 1, "|" },
+        { "header lines stay at their origin", server().url("/redirect-to?url=http://127.0.0.1:" + port + "/whoami"),
+            { "Authorization: Bearer t", "Cookie: k=v" }, 0, "Bearer t|k=v" },
+        { "header lines do not follow to another host",
+            server().url("/redirect-to?url=http://localhost:" + port + "/whoami"),
+            { "Authorization: Bearer t", "Cookie: k=v" }, 0, "|" },
+    };
+    for (const auto& c : cases) {
+        THttpRequest request;
+        EventLog log;
+        log.attach(request);
+        request.SetRequestHeaders(c.headers);
+        request.SetURL(c.url);
+        EXPECT_TRUE(request.Execute(true)) << c.name;
+        EXPECT_EQ(log.count("NeedAuth"), c.needAuth) << c.name;
+        EXPECT_EQ(log.count("RequestComplete"), 1) << c.name;
+        EXPECT_EQ(request.Text(), c.text) << c.name;
+    }
+}
+
+TEST(Authentication, FirstSendingCarriesNoCredentials)
+{
+    const int before = server().hits("/auth");
     THttpRequest request;
-    request.SetURL("http://user:secret@127.0.0.1:" + std::to_string(server().port()) + "/auth");
+    request.SetUserName("user");
+    request.SetPassword("secret");
+    std::uint32_t statusInOnNeedAuth = 0;
+    request.OnNeedAuth = [&](THttpRequest& sender) { statusInOnNeedAuth = sender.StatusCode(); };
+    request.SetURL(server().url("/auth"));
     request.Execute(true);
+    EXPECT_EQ(statusInOnNeedAuth, 401u);
+    EXPECT_EQ(server().hits("/auth") - before, 2);
     EXPECT_EQ(request.Text(), "welcome");
 }
 
@@ -386,6 +439,8 @@ TEST(HandlerException, LeavesExecuteAsTheSameObject)
 TEST(ClientFailure, ReachesTheCallerAfterOnError)
 {
     test::SilentServer silent;
+    test::RawServer notHttp("SSH-2.0-OpenSSH_9.2\r\n");
+    test::RawServer badChunk("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\n");
     const struct {
         const char* name;
         std::string url;
@@ -398,6 +453,8 @@ TEST(ClientFailure, ReachesTheCallerAfterOnError)
         { "never answers", "http://127.0.0.1:" + std::to_string(silent.port()) + "/", errors::Timeout, 0, 0 },
         { "stalls mid-body", server().url("/stall-body"), errors::Timeout, 1, 1000 },
         { "closes mid-body", server().url("/cut"), errors::ConnectionAborted, 1, 5000 },
+        { "not HTTP", notHttp.url("/"), errors::InvalidServerResponse, 0, 0 },
+        { "malformed chunk", badChunk.url("/"), errors::InvalidServerResponse, 1, 5 },
         { "too many redirects", server().url("/redirect/21"), errors::TooManyRedirects, 0, 0 },
         { "redirect to ftp", server().url("/redirect-ftp"), errors::RedirectFailed, 0, 0 },
         { "too large, length known", server().url("/bytes?n=5000"), errors::ResponseTooLarge, 1, 0, 4096 },
@@ -408,7 +465,7 @@ TEST(ClientFailure, ReachesTheCallerAfterOnError)
         THttpRequest request;
         EventLog log;
         log.attach(request);
-        request.SetTotalTimeout(500);
+        request.SetInactivityTimeout(500);
         request.SetMaxResponseSize(c.maxResponseSize);
         request.SetURL(c.url);
         try {
@@ -428,6 +485,39 @@ TEST(ClientFailure, ReachesTheCallerAfterOnError)
 
         request.SetRaiseExceptions(false);
         EXPECT_EQ(request.Execute(true), c.completions == 1) << c.name;
+    }
+}
+
+// Only silence ends a request: a body that keeps coming, however slowly, is waited for.
+TEST(ClientFailure, InactivityEndsAStallButNotATrickle)
+{
+    test::SilentServer silent;
+    constexpr int limit = 300;
+    const struct {
+        const char* name;
+        std::string url;
+        std::uint32_t code;
+        std::size_t received;
+    } cases[] = {
+        { "trickle", server().url("/trickle?n=15&ms=60"), errors::Success, 15 },
+        { "stall mid-body", server().url("/stall-body"), errors::Timeout, 1000 },
+        { "no answer at all", "http://127.0.0.1:" + std::to_string(silent.port()) + "/", errors::Timeout, 0 },
+    };
+    for (const auto& c : cases) {
+        THttpRequest request;
+        request.SetInactivityTimeout(limit);
+        request.SetRaiseExceptions(false);
+        request.SetURL(c.url);
+        const auto started = std::chrono::steady_clock::now();
+        request.Execute(true);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(request.ErrorCode(), c.code) << c.name;
+        EXPECT_EQ(request.ResponseStream().size(), c.received) << c.name;
+        // The trickle outlasts the limit many times over; a stall ends soon after it.
+        if (c.code == errors::Success)
+            EXPECT_GT(took, std::chrono::milliseconds(2 * limit)) << c.name;
+        else
+            EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
     }
 }
 
